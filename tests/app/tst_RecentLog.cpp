@@ -30,8 +30,6 @@ class TestRecentLog : public QObject
 private slots:
     void keepsEachLineWithItsTime();
     void keepsTheLatestLinesOnly();
-    void takesSecretsOut_data();
-    void takesSecretsOut();
     void keepsSecretsOutOfItsLines();
     void leavesTheLogToWhoeverWatchedBefore();
     void takesLinesFromAllThreads();
@@ -57,38 +55,6 @@ void TestRecentLog::keepsTheLatestLinesOnly()
     QCOMPARE(texts.size(), RecentLog::LineLimit);
     QCOMPARE(texts.first(), QStringLiteral("8"));
     QCOMPARE(texts.last(), QString::number(RecentLog::LineLimit + 7));
-}
-
-void TestRecentLog::takesSecretsOut_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("kept");
-    const std::array<const char *, 3> rows[] = {
-        {"form", "sent username=pat&password=s3cret&gtoken=123456 to the host",
-         "sent username=pat&password=(removed)&gtoken=(removed) to the host"},
-        {"json", R"(got {"status": 7, "token": "a b\c", "gameserver": "g"})",
-         R"(got {"status": 7, "token": (removed), "gameserver": "g"})"},
-        {"variable", "export VARNO_PLAYCOOKIE='it is here' VARNO_GAMESERVER='g'",
-         "export VARNO_PLAYCOOKIE=(removed) VARNO_GAMESERVER='g'"},
-        {"capitals", "Password: hunter2", "Password: (removed)"},
-        {"cut off", R"(bad "token":"abc def)", R"(bad "token":(removed))"},
-        {"url", "Cannot open https://pat:s3cret@www.test/a@b",
-         "Cannot open "
-         "https://(removed)@www.test/a@b"},
-        {"harmless words", "The password was not sent; no token came.",
-         "The password was not sent; no token came."},
-        {"plain url", "The desktop did not open https://www.test/play/?update=1.",
-         "The desktop did not open https://www.test/play/?update=1."},
-        {"mail", "from pat@www.test", "from pat@www.test"},
-    };
-    for (const auto &[name, line, kept] : rows)
-        QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(kept);
-}
-
-void TestRecentLog::takesSecretsOut()
-{
-    QFETCH(QString, line);
-    QTEST(RecentLog::withoutSecrets(line), "kept");
 }
 
 void TestRecentLog::keepsSecretsOutOfItsLines()

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "TestFolder.h"
 #include "TestMain.h"
 #include "platform/SystemLog.h"
 
@@ -21,6 +22,10 @@ private slots:
     void writesToStandardErrorWithTimeAndProcess();
     void neverMixesTheLinesOfThreads();
     void givesBackTheObserverItReplaces();
+    void takesSecretsOut_data();
+    void takesSecretsOut();
+    void writesNoSecretAnywhere();
+    void writesToItsFileTooUntilThatEnds();
 };
 
 namespace {
@@ -125,6 +130,70 @@ void TestSystemLog::givesBackTheObserverItReplaces()
     QVERIFY(!none);
     QCOMPARE(second, QStringList{QStringLiteral("one")});
     QCOMPARE(first, QStringList{QStringLiteral("two")});
+}
+
+void TestSystemLog::takesSecretsOut_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("kept");
+    const std::array<const char *, 3> rows[] = {
+        {"form", "sent username=pat&password=s3cret&gtoken=123456 to the host",
+         "sent username=pat&password=(removed)&gtoken=(removed) to the host"},
+        {"json", R"(got {"status": 7, "token": "a b\c", "gameserver": "g"})",
+         R"(got {"status": 7, "token": (removed), "gameserver": "g"})"},
+        {"variable", "export VARNO_PLAYCOOKIE='it is here' VARNO_GAMESERVER='g'",
+         "export VARNO_PLAYCOOKIE=(removed) VARNO_GAMESERVER='g'"},
+        {"capitals", "Password: hunter2", "Password: (removed)"},
+        {"cut off", R"(bad "token":"abc def)", R"(bad "token":(removed))"},
+        {"url", "Cannot open https://pat:s3cret@www.test/a@b",
+         "Cannot open "
+         "https://(removed)@www.test/a@b"},
+        {"harmless words", "The password was not sent; no token came.",
+         "The password was not sent; no token came."},
+        {"plain url", "The desktop did not open https://www.test/play/?update=1.",
+         "The desktop did not open https://www.test/play/?update=1."},
+        {"mail", "from pat@www.test", "from pat@www.test"},
+    };
+    for (const auto &[name, line, kept] : rows)
+        QTest::newRow(name) << QString::fromUtf8(line) << QString::fromUtf8(kept);
+}
+
+void TestSystemLog::takesSecretsOut()
+{
+    QFETCH(QString, line);
+    QTEST(SystemLog::withoutSecrets(line), "kept");
+}
+
+void TestSystemLog::writesNoSecretAnywhere()
+{
+    const TestFolder folder;
+    const LogCapture log;
+    SystemLog::setFile(folder.path(QStringLiteral("log")));
+    const QByteArray written =
+        standardErrorOf([] { SystemLog::write(QStringLiteral("password=s3cret")); });
+    SystemLog::setFile({});
+    QCOMPARE(log.lines(), QStringList{QStringLiteral("password=(removed)")});
+    QVERIFY(written.endsWith("] password=(removed)\n"));
+    QVERIFY(folder.read(QStringLiteral("log"))
+                .value_or(QByteArray())
+                .endsWith("] password=(removed)\n"));
+}
+
+void TestSystemLog::writesToItsFileTooUntilThatEnds()
+{
+    const TestFolder folder;
+    SystemLog::write(QStringLiteral("before"));
+    SystemLog::setFile(folder.path(QStringLiteral("state/launcher/log")));
+    SystemLog::write(QStringLiteral("one"));
+    SystemLog::write(QStringLiteral("two"));
+    SystemLog::setFile({});
+    SystemLog::write(QStringLiteral("after"));
+    const QRegularExpression pattern(
+        QStringLiteral("\\A\\S+ \\S+ quellmoor-launcher\\[\\d+\\] one\n"
+                       "\\S+ \\S+ quellmoor-launcher\\[\\d+\\] two\n\\z"));
+    const QByteArray written =
+        folder.read(QStringLiteral("state/launcher/log")).value_or(QByteArray());
+    QVERIFY2(pattern.match(QString::fromUtf8(written)).hasMatch(), written.constData());
 }
 
 QUELLMOOR_TEST(TestSystemLog, "SystemLog")
